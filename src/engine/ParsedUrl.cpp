@@ -1,6 +1,6 @@
 #include "engine/ParsedUrl.h"
 
-void TParsedUrl::SetURI(const QString &uri)
+void TParsedUrl::SetURI(const QString &uri, const QString &knownHost)
 {
     *this = TParsedUrl();
     m_uri = uri;
@@ -8,28 +8,49 @@ void TParsedUrl::SetURI(const QString &uri)
     if (m_uri.isEmpty())
         return;
 
-    QString remainder = m_uri;
+    const qsizetype end = m_uri.size();
+    // Where the remainder (the text after the authority's "/") starts, and
+    // whether that "/" was there to be consumed.
+    qsizetype remainder = 0;
+    bool consumedSlash = false;
     const qsizetype scheme = m_uri.indexOf(QLatin1String("://"));
     if (scheme >= 0) {
-        m_protocol = m_uri.left(scheme);
-        const QString rest = m_uri.mid(scheme + 3);
-        const qsizetype slash = rest.indexOf(u'/');
-        const QString authority = slash < 0 ? rest : rest.left(slash);
-        remainder = slash < 0 ? QString() : rest.mid(slash + 1);
-        const qsizetype colon = authority.indexOf(u':');
-        m_host = colon < 0 ? authority : authority.left(colon);
-        m_port = colon < 0 ? QString() : authority.mid(colon + 1);
+        m_protocol = Span(0, scheme);
+        const qsizetype authority = scheme + 3;
+        const qsizetype slash = m_uri.indexOf(u'/', authority);
+        const qsizetype authorityEnd = slash < 0 ? end : slash;
+        const qsizetype colon = m_uri.indexOf(u':', authority);
+        const bool hasPort = colon >= 0 && colon < authorityEnd;
+        const QStringView host = QStringView(m_uri).sliced(authority, (hasPort ? colon : authorityEnd) - authority);
+        m_host = host == knownHost ? knownHost : host.toString();
+        if (hasPort)
+            m_port = Span(colon + 1, authorityEnd);
+        consumedSlash = slash >= 0;
+        remainder = consumedSlash ? slash + 1 : end;
     }
 
-    const qsizetype last = remainder.lastIndexOf(u'/');
-    m_path = remainder.left(last + 1);
-    if (!m_path.startsWith(u'/'))
-        m_path.prepend(u'/');
-    m_document = remainder.mid(last + 1);
-
-    const qsizetype hash = m_document.indexOf(u'#');
-    if (hash >= 0) {
-        m_bookmark = m_document.mid(hash + 1);
-        m_document.truncate(hash);
+    // Path is the remainder up to its last "/", given a leading "/" when it
+    // has none; the consumed "/" is that leading "/" where there was one.
+    const qsizetype last = m_uri.lastIndexOf(u'/');
+    const qsizetype pathEnd = last >= remainder ? last + 1 : remainder;
+    if (pathEnd > remainder && m_uri.at(remainder) == u'/') {
+        m_path = Span(remainder, pathEnd);
+    } else if (consumedSlash) {
+        m_path = Span(remainder - 1, pathEnd);
+    } else {
+        m_path = Span(remainder, pathEnd);
+        m_pathSlashAdded = true;
     }
+
+    const qsizetype hash = m_uri.indexOf(u'#', pathEnd);
+    m_document = Span(pathEnd, hash < 0 ? end : hash);
+    if (hash >= 0)
+        m_bookmark = Span(hash + 1, end);
+}
+
+QString TParsedUrl::Path() const
+{
+    if (!m_pathSlashAdded)
+        return Part(m_path);
+    return QLatin1Char('/') + Part(m_path);
 }

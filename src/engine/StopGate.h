@@ -24,7 +24,7 @@
 //   unwinds. Nothing kills a thread.
 //
 // Calls posted to the main thread keep the gate alive, so it is always owned
-// through a shared_ptr (std::make_shared) and may outlive its owner.
+// through a shared_ptr and may outlive its owner.
 class TStopGate : public std::enable_shared_from_this<TStopGate>
 {
 public:

@@ -6,6 +6,24 @@
 
 #include <QFile>
 
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+namespace {
+
+// The lock of an item's CurrentFile, one of a few shared by all items: the
+// file is set and read only around a download, and a mutex of its own would
+// add a sixth to the size of every item a long crawl holds.
+std::mutex &FileLockOf(const TTaskItem *item)
+{
+    static std::array<std::mutex, 64> locks;
+    // Heap blocks are 16-byte aligned: the bits below say nothing.
+    return locks[(reinterpret_cast<std::uintptr_t>(item) >> 4) % locks.size()];
+}
+
+} // namespace
+
 TTaskItem::TTaskItem(TTask *task, const QString &url)
     : m_task(task)
 {
@@ -71,7 +89,7 @@ void TTaskItem::StopWorker()
 
 void TTaskItem::SetUrlAndHost(const QString &url, const QString &taskHost)
 {
-    m_url.SetURI(url);
+    m_url.SetURI(url, taskHost);
     m_taskHost = taskHost;
     m_priority = ItemPriority(m_url, m_taskHost);
 }
@@ -91,12 +109,12 @@ void TTaskItem::Assign(const TPersistent &source)
 
 QString TTaskItem::CurrentFile() const
 {
-    const std::lock_guard locker(m_fileLock);
+    const std::lock_guard locker(FileLockOf(this));
     return m_currentFile;
 }
 
 void TTaskItem::SetCurrentFile(const QString &path)
 {
-    const std::lock_guard locker(m_fileLock);
+    const std::lock_guard locker(FileLockOf(this));
     m_currentFile = path;
 }

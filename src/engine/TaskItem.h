@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 class TTask;
 class TTaskThread;
@@ -88,8 +87,7 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_failed{false};
     std::atomic<int> m_depth{-1};
-    mutable std::mutex m_fileLock;
-    QString m_currentFile;
+    QString m_currentFile; // under FileLockOf (TaskItem.cpp)
 
     std::unique_ptr<TTaskThread> m_worker;
 

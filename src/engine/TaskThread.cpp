@@ -878,13 +878,6 @@ TTaskThread::TTaskThread(TTask *task, const QString &url, TTaskItem *item)
     , m_item(item)
     , m_state(std::make_shared<TWorkerState>(task, item, this, url))
 {
-    // The item keeps its worker after the end, so a long crawl holds one of
-    // these per done item: sharing the item's split URL instead of splitting
-    // the text again saves five strings each.
-    if (item && item->URL().URI() == url)
-        m_url = item->URL();
-    else
-        m_url.SetURI(url);
 }
 
 TTaskThread::~TTaskThread()

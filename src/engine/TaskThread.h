@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/ParsedUrl.h"
 
 #include <QString>
 
@@ -83,8 +82,6 @@ public:
 
     TTaskItem *Item() const { return m_item; }
     TTask *Task() const { return m_task; }
-    // The URL as the worker was given it (the worker may add a final "/").
-    const TParsedUrl &URL() const { return m_url; }
 
     // The progress the worker reported last: bytes received, and the length
     // the server announced (0 when none).
@@ -139,7 +136,6 @@ public:
 private:
     TTask *m_task;
     TTaskItem *m_item;
-    TParsedUrl m_url;
     qint64 m_received = 0;
     qint64 m_length = 0;
     std::shared_ptr<TWorkerState> m_state;

@@ -77,7 +77,6 @@ TAddImageThread::TAddImageThread(TImageLibrary *library, const QString &path, bo
     : m_library(library)
     , m_path(path)
     , m_quiet(quiet)
-    , m_gate(std::make_shared<TStopGate>())
 {
     // Registers the starting thread with Qt before the adding thread makes
     // its first QObject (the QFile that measures the picture). Without an
@@ -88,11 +87,16 @@ TAddImageThread::TAddImageThread(TImageLibrary *library, const QString &path, bo
     // to it, and their destruction at process exit would touch it after it
     // was freed (a heap corruption glibc reports at exit).
     QThread::currentThread();
-    AddingThreads().Run([this, done = m_done] {
-        Execute();
-        std::lock_guard guard(done->lock);
-        done->done = true;
-        done->changed.notify_all();
+    // The gate is made on its own, not with make_shared: the job's copy is
+    // its only owner, so the gate is gone with the job and what a finished
+    // thread keeps, for as long as the list keeps it, is its small control
+    // block. One of these per saved picture stays listed until shut-down.
+    auto gate = std::shared_ptr<TStopGate>(new TStopGate);
+    m_gate = gate;
+    AddingThreads().Run([this, gate = std::move(gate), done = m_done] {
+        Execute(*gate);
+        done->store(true);
+        done->notify_all();
     });
 }
 
@@ -104,47 +108,48 @@ TAddImageThread::~TAddImageThread()
 
 void TAddImageThread::End()
 {
-    m_gate->Stop();
+    // A gate that is gone went with its job, which touches nothing any more.
+    if (const std::shared_ptr<TStopGate> gate = m_gate.lock())
+        gate->Stop();
 }
 
 bool TAddImageThread::Finished() const
 {
-    std::lock_guard guard(m_done->lock);
-    return m_done->done;
+    return m_done->load();
 }
 
 void TAddImageThread::WaitFor()
 {
-    std::unique_lock guard(m_done->lock);
-    m_done->changed.wait(guard, [this] { return m_done->done; });
+    while (!m_done->load())
+        m_done->wait(false);
 }
 
-void TAddImageThread::Execute()
+void TAddImageThread::Execute(TStopGate &gate)
 {
     try {
-        AddUnlessEnded();
+        AddUnlessEnded(gate);
     } catch (const std::exception &) {
         // A file that cannot be measured is not recorded; nobody is told.
     }
 }
 
-void TAddImageThread::AddUnlessEnded()
+void TAddImageThread::AddUnlessEnded(TStopGate &gate)
 {
     // AddImageFile in its two halves, the library touched only under the
     // gate: the quick presence test, the measuring without any lock, then
     // the insertion (which tests presence again under the library's lock).
     bool known = true;
-    if (!m_gate->Locked([&] { known = m_library->Find(m_path) != nullptr; }) || known)
+    if (!gate.Locked([&] { known = m_library->Find(m_path) != nullptr; }) || known)
         return;
-    if (!DecodeSlots().Acquire(m_gate->StopFlag()))
+    if (!DecodeSlots().Acquire(gate.StopFlag()))
         return;
     struct Slot {
         ~Slot() { DecodeSlots().Release(); }
     } slot;
     // An end gives up the decoding at once: nobody will record its result.
-    const TAbandonDecoding abandon(m_gate->StopFlag());
+    const TAbandonDecoding abandon(gate.StopFlag());
     std::unique_ptr<TImageDetail> record = MakeImageDetail(m_path);
-    m_gate->Locked([&] { m_library->AddIfAbsent(std::move(record), m_quiet); });
+    gate.Locked([&] { m_library->AddIfAbsent(std::move(record), m_quiet); });
 }
 
 TAddImageThreadList::~TAddImageThreadList()

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include <condition_variable>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -45,21 +45,17 @@ public:
     void WaitFor();
 
 private:
-    void Execute();
-    void AddUnlessEnded();
+    void Execute(TStopGate &gate);
+    void AddUnlessEnded(TStopGate &gate);
 
     TImageLibrary *const m_library;
     const QString m_path;
     const bool m_quiet;
-    const std::shared_ptr<TStopGate> m_gate;
+    // Owned by the running job (see the constructor).
+    std::weak_ptr<TStopGate> m_gate;
     // Shared with the running job, which signals its end through it as its
     // very last step: the object may be gone a moment later.
-    struct TDone {
-        std::mutex lock;
-        std::condition_variable changed;
-        bool done = false;
-    };
-    std::shared_ptr<TDone> m_done = std::make_shared<TDone>();
+    const std::shared_ptr<std::atomic<bool>> m_done = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The list of adding threads, with its own lock. The process has one (see

@@ -95,6 +95,8 @@ TEST(ParsedUrl, SplitsByTheFixedRules)
         {"http:\\\\h\\b.jpg", "http://h/b.jpg", "http", "h", "", "/", "b.jpg", ""},
         {"http://h/a/p.htm#top#2", "http://h/a/p.htm#top#2", "http", "h", "", "/a/", "p.htm", "top#2"},
         {"http://h/a#b/c", "http://h/a#b/c", "http", "h", "", "/a#b/", "c", ""},
+        {"http://h//x/p.jpg", "http://h//x/p.jpg", "http", "h", "", "/x/", "p.jpg", ""},
+        {"http://h:81//p#b", "http://h:81//p#b", "http", "h", "81", "/", "p", "b"},
         {"https://u:p@h:1/", "https://u:p@h:1/", "https", "u", "p@h:1", "/", "", ""},
         {"x/y/z.gif", "x/y/z.gif", "", "", "", "/x/y/", "z.gif", ""},
         {"/abs/z.gif", "/abs/z.gif", "", "", "", "/abs/", "z.gif", ""},
