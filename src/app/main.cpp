@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "engine/DateTime.h"
 #include "engine/Errors.h"
+#include "engine/HeapArenas.h"
 #include "engine/ProgramHome.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "zavelon: addresses cannot be handed over: %s\n",
                      instance.Error().toLocal8Bit().constData());
 
+    LimitHeapArenas();
     PinLocalTimeZone();
     TZavelonApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zavelon"));

@@ -2,6 +2,7 @@
 #include "cli/Command.h"
 #include "engine/AsciiText.h"
 #include "engine/DateTime.h"
+#include "engine/HeapArenas.h"
 #include "engine/ProgramHome.h"
 
 #include <QCoreApplication>
@@ -141,6 +142,7 @@ int main(int argc, char *argv[])
     // the program in the middle of a write: the write fails instead, and a
     // run stops in order.
     std::signal(SIGPIPE, SIG_IGN);
+    LimitHeapArenas();
     PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zavelon-cli"));

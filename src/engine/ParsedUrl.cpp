@@ -15,7 +15,7 @@ void TParsedUrl::SetURI(const QString &uri, const QString &knownHost)
     bool consumedSlash = false;
     const qsizetype scheme = m_uri.indexOf(QLatin1String("://"));
     if (scheme >= 0) {
-        m_protocol = Span(0, scheme);
+        m_protocolLength = int(scheme);
         const qsizetype authority = scheme + 3;
         const qsizetype slash = m_uri.indexOf(u'/', authority);
         const qsizetype authorityEnd = slash < 0 ? end : slash;

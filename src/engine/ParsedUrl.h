@@ -29,7 +29,7 @@ public:
     void SetURI(const QString &uri, const QString &knownHost = QString());
 
     const QString &URI() const { return m_uri; }
-    QString Protocol() const { return Part(m_protocol); }
+    QString Protocol() const { return m_uri.left(m_protocolLength); }
     const QString &Host() const { return m_host; }
     QString Port() const { return Part(m_port); }
     QString Path() const;
@@ -50,7 +50,7 @@ private:
 
     QString m_uri;
     QString m_host;
-    TSpan m_protocol;
+    int m_protocolLength = 0; // the Protocol starts the URI
     TSpan m_port;
     // Path as it stands in the URI, or without the leading "/" that the
     // URI lacks (m_pathSlashAdded).

@@ -874,8 +874,7 @@ bool TWorkerRun::DownloadPicture(const QString &folder, const QString &base, con
 // ---- TTaskThread ----------------------------------------------------------
 
 TTaskThread::TTaskThread(TTask *task, const QString &url, TTaskItem *item)
-    : m_task(task)
-    , m_item(item)
+    : m_item(item)
     , m_state(std::make_shared<TWorkerState>(task, item, this, url))
 {
 }

@@ -81,7 +81,6 @@ public:
     TTaskThread &operator=(const TTaskThread &) = delete;
 
     TTaskItem *Item() const { return m_item; }
-    TTask *Task() const { return m_task; }
 
     // The progress the worker reported last: bytes received, and the length
     // the server announced (0 when none).
@@ -134,7 +133,7 @@ public:
     static bool WaitForAll(int timeoutMs);
 
 private:
-    TTask *m_task;
+    // A long crawl keeps one handle per done item: it holds nothing more.
     TTaskItem *m_item;
     qint64 m_received = 0;
     qint64 m_length = 0;

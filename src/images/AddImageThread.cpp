@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
 #include <thread>
 
 namespace {
@@ -71,6 +72,22 @@ TDecodeSlots &DecodeSlots()
     return *decodeSlots;
 }
 
+// Where every adding thread of the process says that it has finished. One
+// lock and one wake-up for all of them: only shut-down and tests wait, and a
+// lock of its own would make each finished thread, kept listed until
+// shut-down, several times larger.
+struct TFinishBoard
+{
+    std::mutex lock;
+    std::condition_variable finished;
+};
+
+TFinishBoard &FinishBoard()
+{
+    static TFinishBoard *const board = new TFinishBoard; // never destroyed, like the pool
+    return *board;
+}
+
 } // namespace
 
 TAddImageThread::TAddImageThread(TImageLibrary *library, const QString &path, bool quiet)
@@ -87,17 +104,28 @@ TAddImageThread::TAddImageThread(TImageLibrary *library, const QString &path, bo
     // to it, and their destruction at process exit would touch it after it
     // was freed (a heap corruption glibc reports at exit).
     QThread::currentThread();
-    // The gate is made on its own, not with make_shared: the job's copy is
-    // its only owner, so the gate is gone with the job and what a finished
-    // thread keeps, for as long as the list keeps it, is its small control
-    // block. One of these per saved picture stays listed until shut-down.
-    auto gate = std::shared_ptr<TStopGate>(new TStopGate);
-    m_gate = gate;
-    AddingThreads().Run([this, gate = std::move(gate), done = m_done] {
-        Execute(*gate);
-        done->store(true);
-        done->notify_all();
-    });
+    // The job owns its gate, which goes with it; until then End() reaches it
+    // through m_running.
+    auto gate = std::make_shared<TStopGate>();
+    {
+        std::lock_guard guard(FinishBoard().lock);
+        m_running = gate.get();
+    }
+    try {
+        AddingThreads().Run([this, gate] {
+            Execute(*gate);
+            std::lock_guard guard(FinishBoard().lock);
+            m_running = nullptr;
+            m_finished = true;
+            // Under the lock: a waiter may free this object as soon as it
+            // sees the flag, and it cannot see it before the lock is free.
+            FinishBoard().finished.notify_all();
+        });
+    } catch (...) {
+        std::lock_guard guard(FinishBoard().lock);
+        m_running = nullptr;
+        throw;
+    }
 }
 
 TAddImageThread::~TAddImageThread()
@@ -108,20 +136,22 @@ TAddImageThread::~TAddImageThread()
 
 void TAddImageThread::End()
 {
-    // A gate that is gone went with its job, which touches nothing any more.
-    if (const std::shared_ptr<TStopGate> gate = m_gate.lock())
-        gate->Stop();
+    // The job clears m_running under the same lock before its gate goes.
+    std::lock_guard guard(FinishBoard().lock);
+    if (m_running)
+        m_running->Stop();
 }
 
 bool TAddImageThread::Finished() const
 {
-    return m_done->load();
+    std::lock_guard guard(FinishBoard().lock);
+    return m_finished;
 }
 
 void TAddImageThread::WaitFor()
 {
-    while (!m_done->load())
-        m_done->wait(false);
+    std::unique_lock guard(FinishBoard().lock);
+    FinishBoard().finished.wait(guard, [this] { return m_finished; });
 }
 
 void TAddImageThread::Execute(TStopGate &gate)

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -20,10 +19,10 @@ class TStopGate;
 // End() makes sure the thread never touches the library again, without
 // waiting for its measuring: a picture still being decoded is then not
 // recorded, and its decoding gives up within a moment (TAbandonDecoding), so
-// that waiting for an ended thread takes no longer than that. The library is only touched in steps under the thread's stop
-// gate (TStopGate), and End() stops that gate, so it returns at most one
-// elementary library operation later and never leaves the library's lock
-// held.
+// that waiting for an ended thread takes no longer than that. The library
+// is only touched in steps under the thread's stop gate (TStopGate), and
+// End() stops that gate, so it returns at most one elementary library
+// operation later and never leaves the library's lock held.
 class TAddImageThread
 {
 public:
@@ -51,11 +50,12 @@ private:
     TImageLibrary *const m_library;
     const QString m_path;
     const bool m_quiet;
-    // Owned by the running job (see the constructor).
-    std::weak_ptr<TStopGate> m_gate;
-    // Shared with the running job, which signals its end through it as its
-    // very last step: the object may be gone a moment later.
-    const std::shared_ptr<std::atomic<bool>> m_done = std::make_shared<std::atomic<bool>>(false);
+    // Both under the lock of the process's finish board (AddImageThread.cpp):
+    // the gate of the running job, which owns it (null once the job has
+    // finished), and whether it has. A crawl keeps one of these objects per
+    // saved picture listed until shut-down, so a finished one holds no more.
+    TStopGate *m_running = nullptr;
+    bool m_finished = false;
 };
 
 // The list of adding threads, with its own lock. The process has one (see
