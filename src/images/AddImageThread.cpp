@@ -88,11 +88,20 @@ TFinishBoard &FinishBoard()
     return *board;
 }
 
+// The path without spare room. It is kept until shut-down, here and as the
+// record's name, and a worker builds it by appending, which leaves room for
+// growth: up to as much again as the text, 12 MB over 100,000 pictures.
+QString Exact(QString text)
+{
+    text.squeeze();
+    return text;
+}
+
 } // namespace
 
 TAddImageThread::TAddImageThread(TImageLibrary *library, const QString &path, bool quiet)
     : m_library(library)
-    , m_path(path)
+    , m_path(Exact(path))
     , m_quiet(quiet)
 {
     // Registers the starting thread with Qt before the adding thread makes

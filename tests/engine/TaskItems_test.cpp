@@ -165,6 +165,8 @@ TEST(TaskItem, FreshItemAndAssign)
     std::unique_ptr<TTaskItem> item(f.Item("http://w.a.c/p.jpg"));
     EXPECT_EQ(item->Task(), &f.task);
     EXPECT_EQ(item->TaskHost(), "w.a.c");
+    // A crawl holds one item per found URL: the host text is the task's.
+    EXPECT_TRUE(item->URL().Host().isSharedWith(item->TaskHost()));
     EXPECT_EQ(item->Depth(), -1);
     EXPECT_FALSE(item->Done());
     EXPECT_FALSE(item->Running());
