@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <QString>
 
 #include <functional>
@@ -133,7 +132,7 @@ public:
     static bool WaitForAll(int timeoutMs);
 
 private:
-    // A long crawl keeps one handle per done item: it holds nothing more.
+    // A long crawl keeps one handle per done item, so it holds no more.
     TTaskItem *m_item;
     qint64 m_received = 0;
     qint64 m_length = 0;
