@@ -28,11 +28,24 @@ void TFilesModel::AddItemRow(TTaskItem *item, const TFileRow &row)
     TRow added;
     added.Item = item;
     added.URL = row.URL;
-    added.Type = row.Type;
+    added.Type = SharedType(row.Type);
     added.Depth = row.Depth;
     added.Running = row.Running;
     m_pendingAdds.push_back(std::move(added));
     ScheduleFlush();
+}
+
+QString TFilesModel::SharedType(const QString &type)
+{
+    // A page may list any extension; past a few dozen, a type is not worth
+    // a search.
+    constexpr qsizetype kMaxTypes = 32;
+    for (const QString &known : std::as_const(m_types))
+        if (known == type)
+            return known;
+    if (m_types.size() < kMaxTypes)
+        m_types.append(type);
+    return type;
 }
 
 void TFilesModel::RemoveItemRow(TTaskItem *item)

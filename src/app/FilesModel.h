@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
+#include <QStringList>
 
 #include <vector>
 
@@ -75,6 +76,7 @@ private:
     void ApplyAdds();
     void ApplyChanges();
     void RebuildRowIndex();
+    QString SharedType(const QString &type);
 
     std::vector<TRow> m_rows;
     // The first shown row of each item, valid between flushes: shown rows
@@ -83,6 +85,9 @@ private:
     // Items shown in more than one row (rare): how many rows beyond the first.
     QHash<TTaskItem *, int> m_extraRows;
     std::vector<TRow> m_pendingAdds;
+    // The Type texts of the rows, each held once: a crawl lists 100,000
+    // rows of a handful of extensions.
+    QStringList m_types;
     // Shown rows to remove at the next flush, by item (the first rows).
     QHash<TTaskItem *, int> m_pendingRemovals;
     int m_changedFirst = -1;

@@ -15,7 +15,7 @@ TLogModel::TLogModel(QObject *parent)
 
 void TLogModel::AppendLogLine(const QString &line, TLogKind kind)
 {
-    m_pending.push_back({line.toUtf8(), kind});
+    m_lines.Append(line.toUtf8(), kind);
     if (!m_flushTimer->isActive())
         m_flushTimer->start();
 }
@@ -23,12 +23,10 @@ void TLogModel::AppendLogLine(const QString &line, TLogKind kind)
 void TLogModel::Flush()
 {
     m_flushTimer->stop();
-    if (m_pending.empty())
+    if (m_shown == m_lines.Size())
         return;
-    const int first = int(m_lines.size());
-    beginInsertRows(QModelIndex(), first, first + int(m_pending.size()) - 1);
-    m_lines.insert(m_lines.end(), std::make_move_iterator(m_pending.begin()), std::make_move_iterator(m_pending.end()));
-    m_pending.clear();
+    beginInsertRows(QModelIndex(), int(m_shown), int(m_lines.Size()) - 1);
+    m_shown = m_lines.Size();
     endInsertRows();
     emit LinesAdded();
 }
@@ -36,29 +34,27 @@ void TLogModel::Flush()
 QStringList TLogModel::Lines() const
 {
     QStringList lines;
-    lines.reserve(qsizetype(m_lines.size() + m_pending.size()));
-    for (const std::vector<TLine> *part : {&m_lines, &m_pending}) {
-        for (const TLine &line : *part)
-            lines.append(QString::fromUtf8(line.Text));
-    }
+    lines.reserve(m_lines.Size());
+    for (qsizetype line = 0; line < m_lines.Size(); ++line)
+        lines.append(QString::fromUtf8(m_lines.Text(line)));
     return lines;
 }
 
 int TLogModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_lines.size());
+    return parent.isValid() ? 0 : int(m_shown);
 }
 
 QVariant TLogModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const TLine &line = m_lines[size_t(index.row())];
-    const bool failure = line.Kind == TLogKind::Failure;
+    const TLogKind kind = m_lines.Kind(index.row());
+    const bool failure = kind == TLogKind::Failure;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return QString::fromUtf8(line.Text);
+        return QString::fromUtf8(m_lines.Text(index.row()));
     case Qt::ForegroundRole:
         // A red that reads on light and dark backgrounds alike.
         return failure ? QVariant(QColor(0xd0, 0x30, 0x30)) : QVariant();
@@ -72,7 +68,7 @@ QVariant TLogModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleDescriptionRole:
         return failure ? QStringLiteral("failure") : QVariant();
     case KindRole:
-        return int(line.Kind);
+        return int(kind);
     default:
         return {};
     }

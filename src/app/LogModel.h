@@ -1,18 +1,16 @@
 #pragma once
 
+#include "app/LogLines.h"
 #include "engine/TaskViews.h"
 
 #include <QAbstractListModel>
-#include <QByteArray>
-
-#include <vector>
 
 class QTimer;
 
 // The log of every running task: lines in the order they came, never
 // cleared, failures marked. It is the engine's log view. A long crawl logs
-// several lines per picture, so lines are kept as UTF-8 (half the memory of
-// QString) and reach the view in batches, about ten times a second.
+// several lines per picture, so lines are kept packed as UTF-8 (TLogLines)
+// and reach the view in batches, about ten times a second.
 class TLogModel : public QAbstractListModel, public TLogView
 {
     Q_OBJECT
@@ -37,11 +35,8 @@ signals:
     void LinesAdded();
 
 private:
-    struct TLine {
-        QByteArray Text;
-        TLogKind Kind;
-    };
-    std::vector<TLine> m_lines;
-    std::vector<TLine> m_pending;
+    // Every line; the view has the first m_shown, the rest wait for Flush.
+    TLogLines m_lines;
+    qsizetype m_shown = 0;
     QTimer *m_flushTimer;
 };

@@ -353,6 +353,11 @@ TWorkerState::TCommit TWorkerState::Commit(const QString &temporary, const QStri
         if (Item)
             Item->SetCurrentFile(QString());
     });
+    // Without the room to grow that building it by appending left: the
+    // library's record, the pictures list and the adding thread all keep
+    // this text until the program ends, and share it from here on.
+    if (committed)
+        finalName.squeeze();
     if (committed && Globals().pictureSaved)
         Globals().pictureSaved(finalName);
     if (!running)

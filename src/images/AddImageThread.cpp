@@ -89,11 +89,13 @@ TFinishBoard &FinishBoard()
 }
 
 // The path without spare room. It is kept until shut-down, here and as the
-// record's name, and a worker builds it by appending, which leaves room for
-// growth: up to as much again as the text, 12 MB over 100,000 pictures.
+// record's name, and a path built by appending has room to grow: up to as
+// much again as the text, 12 MB over 100,000 pictures. A worker's path is
+// exact already and stays shared.
 QString Exact(QString text)
 {
-    text.squeeze();
+    if (text.capacity() > text.size())
+        text.squeeze();
     return text;
 }
 

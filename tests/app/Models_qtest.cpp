@@ -137,6 +137,21 @@ private slots:
         QVERIFY(!model.index(0).data(Qt::ForegroundRole).isValid());
         QVERIFY(model.index(1).data(Qt::ForegroundRole).isValid());
         QCOMPARE(model.index(1).data(TLogModel::KindRole).toInt(), int(TLogKind::Failure));
+
+        // Lines are packed into blocks: lines across block ends, and one
+        // longer than a block, come back whole and in order.
+        QStringList expected = model.Lines();
+        for (int i = 0; i < 3000; ++i)
+            expected << QStringLiteral("[d t] - line %1 ").arg(i).repeated(1 + i % 7);
+        expected.insert(1500, QString(100 * 1024, QLatin1Char('x')));
+        for (qsizetype i = 2; i < expected.size(); ++i)
+            model.AppendLogLine(expected[i], i == 1500 ? TLogKind::Failure : TLogKind::Info);
+        QCOMPARE(model.Lines(), expected);
+        model.Flush();
+        QCOMPARE(model.rowCount(), int(expected.size()));
+        QCOMPARE(model.index(1500).data().toString(), expected[1500]);
+        QCOMPARE(model.index(1500).data(TLogModel::KindRole).toInt(), int(TLogKind::Failure));
+        QCOMPARE(model.index(1501).data().toString(), expected[1501]);
     }
 
     void ReportShowsThreeRowsOfATask()

@@ -290,9 +290,18 @@ void TPicturesPanel::FillImagesList(const QString &folder)
     std::vector<TPicturesModel::TRow> rows;
     const QString prefix = AddBackslash(folder);
     ForEachPictureFolderEntry(folder, [&](const QFileInfo &entry) {
-        const QString path = prefix + entry.fileName();
+        QString path = prefix + entry.fileName();
+        // A recorded picture's row shares the record's text (the library
+        // keeps it to the end anyway); another's drops the room to grow
+        // that appending left. 100,000 rows of a crawl's folder held 15 MB
+        // more otherwise.
+        const TImageDetail *record = m_library ? m_library->Find(path) : nullptr;
+        if (record)
+            path = record->FileName;
+        else
+            path.squeeze();
         rows.push_back({path, ListedSize(entry), m_icons.IconIndex(entry)});
-        if (m_library && !m_library->Find(path))
+        if (m_library && !record)
             m_buildInList.append(path);
     });
     m_model->SetRows(std::move(rows));
